@@ -79,6 +79,11 @@ void GroupOf(const TComposeStamp& stamp, int i, int first, int end, int& from, i
   while (to < end && !StartsGroup(stamp.layers[size_t(to)])) ++to;
 }
 
+}  // namespace
+
+// In a named namespace: the pass of CKeptComposite holds two.
+namespace keptcomposite {
+
 // Where a composite may differ, in mip pixels: the rects found one by one,
 // and their union.
 struct TDamage {
@@ -90,6 +95,12 @@ struct TDamage {
     parts.push_back(r);
   }
 };
+
+}  // namespace keptcomposite
+
+namespace {
+
+using keptcomposite::TDamage;
 
 // Where the layers [first, wasEnd) of `was` and [first, nowEnd) of `now`
 // may composite differently, in mip pixels: a layer that is not the same

@@ -170,7 +170,9 @@ struct TUpdate {
     std::vector<NRECT> otherPieces;
     CKeptComposite::TResult otherResult;
     const CImage32* whole = other.Update(fakeOther, r, otherPieces, otherResult);
-    if (whole) EXPECT_TRUE(fresh.CopyFrom(*whole));
+    if (whole) {
+      EXPECT_TRUE(fresh.CopyFrom(*whole));
+    }
   }
   int64_t Whole() const { return int64_t(picture->Width()) * picture->Height(); }
 };
@@ -276,7 +278,9 @@ TEST(KeptComposite, AScrollKeepsWhatStaysInView) {
       // composite.
       const int64_t w = next.picture->Width(), h = next.picture->Height();
       const int64_t stays = (w - std::abs(c.dx)) * (h - std::abs(c.dy));
-      if (!c.change) EXPECT_EQ(next.area, (w * h - stays) * (withTop ? 2 : 1));
+      if (!c.change) {
+        EXPECT_EQ(next.area, (w * h - stays) * (withTop ? 2 : 1));
+      }
       EXPECT_EQ(kept.SlidCount(), c.slides ? (withTop ? 2 : 1) : 0);
       EXPECT_TRUE(next.result.all);
     }
