@@ -29,11 +29,8 @@ CScrollParts::TWindowParts CScrollParts::PartsFor(int shiftX, int shiftY, int vi
   // The made part stays a rect: what a drag shows grows it to the bounds
   // of both, drawn as the strips around it.
   out.grown.Union(made);
-  const NRECT& g = out.grown;
-  const NRECT inner(made.x - g.x, made.y - g.y, made.width, made.height);
-  for (const NRECT& r : StripsAround(g.width, g.height, inner))
-    if (r.width > 0 && r.height > 0)
-      out.parts[out.count++] = NRECT(r.x + g.x, r.y + g.y, r.width, r.height);
+  for (const NRECT& r : StripsAround(out.grown, made))
+    if (r.width > 0 && r.height > 0) out.parts[out.count++] = r;
   return out;
 }
 
@@ -73,10 +70,8 @@ bool CScrollParts::DrawPart(const NRECT& V, const TView& view, ICanvas& canvas) 
   if (in.width < 1 || in.height < 1) {
     canvas.FillAround(B, whole);
   } else {
-    const NRECT inner(in.x - B.x, in.y - B.y, in.width, in.height);
-    for (const NRECT& r : StripsAround(B.width, B.height, inner))
-      if (r.width > 0 && r.height > 0)
-        canvas.FillAround(NRECT(r.x + B.x, r.y + B.y, r.width, r.height), whole);
+    for (const NRECT& r : StripsAround(B, in))
+      if (r.width > 0 && r.height > 0) canvas.FillAround(r, whole);
   }
   TurnInto(V, *work, view);
   canvas.DrawOver(V);
